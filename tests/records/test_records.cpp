@@ -189,22 +189,18 @@ class TestRecords : public QObject {
     void urls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected"); // driver|database|host|port|user, or "" for refused
-        QTest::newRow("server") << "postgresql://lab:secret@db.lab:5433/qm07"
-                                << "QPSQL|qm07|db.lab|5433|lab";
-        QTest::newRow("socket") << "postgres://qm07@/hist?host=/run/postgresql"
-                                << "QPSQL|hist|/run/postgresql|-1|qm07";
-        QTest::newRow("sqlite url") << "sqlite:///var/lib/qm/c.sqlite"
-                                    << "QSQLITE|/var/lib/qm/c.sqlite||-1|";
-        QTest::newRow("plain path") << "/tmp/c.sqlite"
-                                    << "QSQLITE|/tmp/c.sqlite||-1|";
-        QTest::newRow("no database") << "postgresql://lab@db.lab/"
-                                     << "";
-        QTest::newRow("no file") << "sqlite:///"
-                                 << "";
-        QTest::newRow("other scheme") << "mysql://lab@db/qm07"
-                                      << "";
-        QTest::newRow("relative") << "calibrations.sqlite"
-                                  << "";
+        auto row = [](const char* name, const char* url, const char* expected) {
+            QTest::newRow(name) << QString(url) << QString(expected);
+        };
+        row("server", "postgresql://lab:secret@db.lab:5433/qm07", "QPSQL|qm07|db.lab|5433|lab");
+        row("socket", "postgres://qm07@/hist?host=/run/postgresql",
+            "QPSQL|hist|/run/postgresql|-1|qm07");
+        row("sqlite url", "sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|");
+        row("plain path", "/tmp/c.sqlite", "QSQLITE|/tmp/c.sqlite||-1|");
+        row("no database", "postgresql://lab@db.lab/", "");
+        row("no file", "sqlite:///", "");
+        row("other scheme", "mysql://lab@db/qm07", "");
+        row("relative", "calibrations.sqlite", "");
     }
     void urls() {
         QFETCH(QString, url);
