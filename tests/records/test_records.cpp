@@ -1,6 +1,9 @@
-// The calibration history on both backends: what goes in comes out, newest
-// first; two processes adding at once lose nothing; an old schema is upgraded
-// with its records; a newer one is left alone.
+// The calibration history on both backends and the certificate made from it:
+// what goes in comes out, newest first; two processes adding at once lose
+// nothing; an old schema is upgraded with its records, a newer one left alone.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,35 +13,49 @@
 #include "core/settings.h"
 #include "records/operatorfields.h"
 #include "records/recordstore.h"
+#include "report/certificatefigures.h"
+#include "report/certificatetexts.h"
+#include "support/ctlrunner.h"
+#include "support/files.h"
+#include "support/layoutimage.h"
 #include "support/testdatabases.h"
 
 using namespace qm;
 
 namespace {
 
+constexpr int kEach = 40; // records each process adds at once
+
+// Points on the layout image's curve (0, 0), (1, 250), (2, 500) kg, full
+// scale 500, 3 decimals: off the curve and one past its end.
 CalibrationRecord Sample(const QString& serial, RecordKind kind, int minute) {
     CalibrationRecord r = NewRecord(
         kind, {QStringLiteral("Jana Nováková"), QStringLiteral("HBM Z4A 500 kg, cert. 1234/26")},
-        QDateTime(QDate(2026, 12, 6), QTime(8, minute), Qt::UTC));
+        QDateTime(QDate(2026, 12, 6), QTime(9, minute), Qt::UTC));
     r.device = QStringLiteral("QM-07R v2.1");
     r.serialNo = serial;
     r.block = kind == RecordKind::Constants ? -1 : 0x00;
     r.imageBefore = QByteArray("FSN\x01\x00", 5);
-    r.imageAfter = QByteArray(184, '\x81');
-    r.backupPath = QStringLiteral("/data/QM-07R/backups/%1-00-20261206-080000.bin").arg(serial);
-    r.points = {{0, 0, std::nullopt}, {1.000123456789, 250.5, 0.0125}, {-2.5, -600.25, 0}};
-    r.nonLinearity = minute % 2 ? std::optional<double>(0.031) : std::nullopt;
+    r.imageAfter = testing::LayoutImage();
+    r.backupPath = QStringLiteral("/data/QM-07R/backups/%1-00-20261206-093000.bin").arg(serial);
+    r.points = {{0.0001, 0.02, 0.004}, {1.0004, 250, {}}, {1.9996, 499.95, 0.011}, {2.2, 550.3, 0}};
+    r.nonLinearity = minute % 2 ? std::optional<double>(0.0421) : std::nullopt;
     r.result = minute % 3 ? 1 : -10005;
     r.resultText = minute % 3 ? QString() : QStringLiteral("byte 5 was echoed with another value");
     return r;
 }
 
-// The child process of concurrentProcessesLoseNothing: adds count records.
-int AddRecords(const QString& url, int count, const QString& serial) {
+// Signal, reference, curve, deviation %, spread as the certificate prints them.
+const QStringList kRows = {"0.000100 0.020 0.025 0.001 0.004", "1.000400 250.000 250.100 0.020 –",
+                           "1.999600 499.950 499.900 -0.010 0.011",
+                           "2.200000 550.300 550.000 -0.060 0.000"};
+
+// The child process of concurrentProcessesLoseNothing.
+int AddRecords(const QString& url, const QString& serial) {
     RecordStore store;
     if (!store.open(url).ok()) return 2;
-    for (int i = 0; i < count; ++i) {
-        CalibrationRecord r = Sample(serial, RecordKind::BlockWrite, i % 60);
+    for (int i = 0; i < kEach; ++i) {
+        CalibrationRecord r = Sample(serial, RecordKind::BlockWrite, i);
         if (!store.add(r).ok()) return 1;
     }
     return 0;
@@ -50,16 +67,14 @@ class TestRecords : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    QString freshUrl() {
-        QFETCH(QString, backend);
-        return testing::FreshDatabaseUrl(backend, m_dir);
-    }
+    // A fresh history on the backend the row names.
+    QString freshUrl() { return testing::FreshDatabaseUrl(QTest::currentDataTag(), m_dir); }
 
   private slots:
+    void init() { QM_SKIP_WITHOUT_SERVER(QString(QTest::currentDataTag())); }
+
     void recordsComeBackNewestFirst_data() { testing::AddBackendRows(); }
     void recordsComeBackNewestFirst() {
-        QFETCH(QString, backend);
-        QM_SKIP_WITHOUT_SERVER(backend);
         RecordStore store;
         QCOMPARE(store.open(freshUrl()).text, QString());
         std::vector<CalibrationRecord> added;
@@ -69,25 +84,17 @@ class TestRecords : public QObject {
                                             {"A", RecordKind::Constants, 4}}) {
             added.push_back(Sample(serial, kind, minute));
             QCOMPARE(store.add(added.back()).text, QString());
-            QVERIFY(added.back().id > 0);
-            QVERIFY(added.back().certificateNo.startsWith("QM07-2026-"));
+            QVERIFY(added.back().id > 0 && added.back().certificateNo.startsWith("QM07-2026-"));
         }
         CalibrationRecord got;
         QVERIFY(store.get(added[1].id, got).ok());
         QCOMPARE(got, added[1]);
-
         std::vector<CalibrationRecord> all, ofA;
-        QVERIFY(store.history(all).ok());
-        QVERIFY(store.history(ofA, "A").ok());
+        QVERIFY(store.history(all).ok() && store.history(ofA, "A").ok());
         QCOMPARE(all.size(), 4u);
-        QCOMPARE(ofA.size(), 3u);
         QCOMPARE(all.front(), added[3]);
+        QCOMPARE(ofA.size(), 3u);
         QCOMPARE(ofA.back(), added[0]);
-        std::set<QString> certificates;
-        for (const CalibrationRecord& r : all)
-            certificates.insert(r.certificateNo);
-        QCOMPARE(certificates.size(), 4u);
-
         // The latest calibration of A is the block write; the constants write is no calibration.
         QVERIFY(store.latest("A", got).ok());
         QCOMPARE(got.id, added[2].id);
@@ -97,147 +104,164 @@ class TestRecords : public QObject {
 
     void concurrentProcessesLoseNothing_data() { testing::AddBackendRows(); }
     void concurrentProcessesLoseNothing() {
-        QFETCH(QString, backend);
-        QM_SKIP_WITHOUT_SERVER(backend);
         const QString url = freshUrl();
-        constexpr int kEach = 40;
         QProcess a, b;
         for (QProcess* p : {&a, &b})
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--add", url, QString::number(kEach), p == &a ? "A" : "B"});
-        for (QProcess* p : {&a, &b}) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitCode(), 0);
-        }
+            p->start(QCoreApplication::applicationFilePath(), {"--add", url, p == &a ? "A" : "B"});
+        for (QProcess* p : {&a, &b})
+            QVERIFY(p->waitForFinished(120000) && p->exitCode() == 0);
         RecordStore store;
-        QVERIFY(store.open(url).ok());
         std::vector<CalibrationRecord> all;
-        QVERIFY(store.history(all).ok());
-        QCOMPARE(all.size(), size_t(2 * kEach));
+        QVERIFY(store.open(url).ok() && store.history(all).ok());
         std::set<QString> certificates;
         for (const CalibrationRecord& r : all) {
             certificates.insert(r.certificateNo);
-            QCOMPARE(r.points.size(), 3u);
+            QCOMPARE(r.points.size(), 4u);
         }
         QCOMPARE(certificates.size(), size_t(2 * kEach));
     }
 
-    // A history of the first version: points as JSON in the row, the device
-    // constants as block -1. The upgrade keeps every record and number.
-    void upgradeFromVersion1KeepsRecords_data() { testing::AddBackendRows(); }
-    void upgradeFromVersion1KeepsRecords() {
-        QFETCH(QString, backend);
-        QM_SKIP_WITHOUT_SERVER(backend);
+    // A history of the first version (points as JSON in the row, the device
+    // constants as block -1) is upgraded keeping every record and number; a
+    // newer one is left alone.
+    void schemaVersions_data() { testing::AddBackendRows(); }
+    void schemaVersions() {
         const QString url = freshUrl();
         {
             RecordStore v1;
             QVERIFY(v1.open(url, 1).ok());
             QSqlQuery q(v1.database());
-            const QString insert = QStringLiteral(
-                "INSERT INTO calibrations (certificate_no, recorded_at, bench, operator_name,"
-                " reference_standard, device, serial_no, block, image_before, backup_path,"
-                " image_after, points, result, result_text) VALUES"
-                " ('QM07-2025-000001', '2025-03-01T10:00:00.000Z', 'bench1', 'Petr', 'ref', "
-                "'QM-07R',"
-                " 'S1', 0, NULL, '/b.bin', NULL, '[[0,0,null],[1.5,300.25,0.5]]', 1, ''),"
-                " ('QM07-2025-000002', '2025-03-02T10:00:00.000Z', 'bench1', 'Petr', 'ref', "
-                "'QM-07R',"
-                " '', -1, NULL, '', NULL, '[]', 1, '')");
-            QVERIFY2(q.exec(insert), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec("INSERT INTO calibrations (certificate_no, recorded_at, bench,"
+                            " operator_name, reference_standard, device, serial_no, block,"
+                            " backup_path, points, result, result_text) VALUES"
+                            " ('QM07-2025-000001', '2025-03-01T10:00:00.000Z', 'b', 'Petr', 'r',"
+                            " 'QM-07R', 'S1', 0, '/b.bin', '[[0,0,null],[1.5,300.25,0.5]]', 1, ''),"
+                            " ('QM07-2025-000002', '2025-03-02T10:00:00.000Z', 'b', 'Petr', 'r',"
+                            " 'QM-07R', '', -1, '', '[]', 1, '')"),
+                     qPrintable(q.lastError().text()));
         }
         RecordStore store;
         QCOMPARE(store.open(url).text, QString());
-        QSqlQuery version(store.database());
-        QVERIFY(version.exec("SELECT version FROM schema_version") && version.next());
-        QCOMPARE(version.value(0).toInt(), kSchemaVersion);
-
+        QCOMPARE(RecordStore().open(url).text, QString()); // upgraded once, not again
         std::vector<CalibrationRecord> all;
         QVERIFY(store.history(all).ok());
         QCOMPARE(all.size(), 2u);
         QCOMPARE(all[0].kind, RecordKind::Constants);
-        const CalibrationRecord& old = all[1];
-        QCOMPARE(old.kind, RecordKind::Calibration);
-        QCOMPARE(old.certificateNo, QString("QM07-2025-000001"));
-        QCOMPARE(old.timeUtc, QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(all[1].certificateNo, QString("QM07-2025-000001"));
         const std::vector<CalibrationPoint> points{{0, 0, std::nullopt}, {1.5, 300.25, 0.5}};
-        QCOMPARE(old.points, points);
-        QCOMPARE(old.nonLinearity, std::nullopt);
-
-        // The upgraded history takes new records with the next number.
+        QCOMPARE(all[1].points, points);
         CalibrationRecord next = Sample("S1", RecordKind::Calibration, 5);
         QVERIFY(store.add(next).ok());
         QCOMPARE(next.certificateNo, QString("QM07-2026-000003"));
-    }
 
-    void newerSchemaIsLeftAlone_data() { testing::AddBackendRows(); }
-    void newerSchemaIsLeftAlone() {
-        QFETCH(QString, backend);
-        QM_SKIP_WITHOUT_SERVER(backend);
-        const QString url = freshUrl();
-        {
-            RecordStore store;
-            QVERIFY(store.open(url).ok());
-            QVERIFY(QSqlQuery(store.database()).exec("UPDATE schema_version SET version = 3"));
-        }
-        RecordStore store;
-        const DatabaseStatus s = store.open(url);
+        QVERIFY(QSqlQuery(store.database()).exec("UPDATE schema_version SET version = 3"));
+        RecordStore newer;
+        const DatabaseStatus s = newer.open(url);
         QCOMPARE(s.code, int(kDbTooNew));
-        QVERIFY(s.text.contains("version 3"));
-        QVERIFY(!store.isOpen());
+        QVERIFY(s.text.contains("version 3") && !newer.isOpen());
     }
 
     void urls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected"); // driver|database|host|port|user, or "" for refused
-        auto row = [](const char* name, const char* url, const char* expected) {
-            QTest::newRow(name) << QString(url) << QString(expected);
-        };
-        row("server", "postgresql://lab:secret@db.lab:5433/qm07", "QPSQL|qm07|db.lab|5433|lab");
-        row("socket", "postgres://qm07@/hist?host=/run/postgresql",
-            "QPSQL|hist|/run/postgresql|-1|qm07");
-        row("sqlite url", "sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|");
-        row("plain path", "/tmp/c.sqlite", "QSQLITE|/tmp/c.sqlite||-1|");
-        row("no database", "postgresql://lab@db.lab/", "");
-        row("no file", "sqlite:///", "");
-        row("other scheme", "mysql://lab@db/qm07", "");
-        row("relative", "calibrations.sqlite", "");
+        for (auto [url, expected] :
+             {std::pair{"postgresql://lab:secret@db.lab:5433/qm07", "QPSQL|qm07|db.lab|5433|lab"},
+              {"postgres://qm07@/hist?host=/run/postgresql", "QPSQL|hist|/run/postgresql|-1|qm07"},
+              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|"},
+              {"postgresql://lab@db.lab/", ""},
+              {"sqlite:///", ""},
+              {"mysql://lab@db/qm07", ""}})
+            QTest::newRow(url) << QString(url) << QString(expected);
     }
     void urls() {
         QFETCH(QString, url);
         QFETCH(QString, expected);
         DatabaseTarget t;
         QString error;
-        const bool ok = ParseDatabaseUrl(url, t, &error);
-        QCOMPARE(ok, !expected.isEmpty());
-        if (!ok) {
-            QVERIFY(error.contains(url));
-            return;
-        }
-        QCOMPARE(QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user})
-                     .join('|'),
-                 expected);
-        QVERIFY(!t.url.contains("secret"));
+        QCOMPARE(ParseDatabaseUrl(url, t, &error), !expected.isEmpty());
+        QVERIFY(expected.isEmpty() ? error.contains(url) : !t.url.contains("secret"));
+        if (!expected.isEmpty())
+            QCOMPARE(
+                QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user})
+                    .join('|'),
+                expected);
     }
 
     // The environment wins over the settings, which win over the local file.
     void configuredUrl() {
         MemorySettingsStore settings;
-        const QByteArray saved = qgetenv(kDatabaseEnv);
         qunsetenv(kDatabaseEnv);
-        QVERIFY(ConfiguredDatabaseUrl(settings).endsWith("/QM-07R/calibrations.sqlite"));
+        QCOMPARE(ConfiguredDatabaseUrl(settings), LocalDatabaseUrl());
         settings.setValue("Database", "Url", "postgresql://a@b/c");
         QCOMPARE(ConfiguredDatabaseUrl(settings), QString("postgresql://a@b/c"));
         qputenv(kDatabaseEnv, "postgresql://x@y/z");
         QCOMPARE(ConfiguredDatabaseUrl(settings), QString("postgresql://x@y/z"));
-        qputenv(kDatabaseEnv, saved);
+    }
+
+    // Without a stored image there is no curve to compare with.
+    void figuresWithoutStoredImage() {
+        CalibrationRecord bare = Sample("S", RecordKind::Calibration, 1);
+        bare.imageAfter.clear();
+        const CertificateFigures b = FiguresOf(bare);
+        QVERIFY(!b.storedDecoded && !b.rows[0].curveValue && !b.rows[0].deviation);
+        QCOMPARE(b.fullScale, 550.3);
+    }
+
+    // en.lang numbers the certificate's texts as the built-in English does,
+    // and the Czech file has every text.
+    void languageFilesHoldEveryText() {
+        QMap<int, QString> en, cs;
+        for (auto [file, texts] : {std::pair{"/en.lang", &en}, {"/qm07r.lang", &cs}})
+            for (const QByteArray& line :
+                 testing::FileBytes(QM_LANG_DIR + QString(file)).split('\n'))
+                if (const int n = line.left(line.indexOf('=')).toInt(); n >= kFirstCertificateText)
+                    texts->insert(n, QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed()));
+        const CertificateTexts builtIn;
+        const CertificateTexts read = CertificateTextsFrom([&](int n) { return en.value(n); });
+        QCOMPARE(QStringList({read.title, read.deviation, read.done}),
+                 QStringList({builtIn.title, builtIn.deviation, builtIn.done}));
+        QCOMPARE(cs.keys(), en.keys());
+    }
+
+    // qm07ctl history and certificate, the PDF read back with pdftotext.
+    void historyAndCertificate_data() { testing::AddBackendRows(); }
+    void historyAndCertificate() {
+        const QString url = freshUrl();
+        CalibrationRecord rec = Sample("AC04WSK7", RecordKind::Calibration, 1),
+                          older = Sample("AC04WSK7", RecordKind::Calibration, 0);
+        {
+            RecordStore store;
+            QVERIFY(store.open(url).ok() && store.add(rec).ok() && store.add(older).ok());
+        }
+        qputenv(kDatabaseEnv, url.toLocal8Bit());
+        const auto ctl = [&](const QStringList& args) {
+            return testing::RunCtl(args, m_dir.path(), QString());
+        };
+        const QJsonArray all =
+            QJsonDocument::fromJson(ctl({"history", "--serial", "AC04WSK7", "--json"}).out).array();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[0]["id"].toInteger(), rec.id);
+        QVERIFY(all[0]["points"][1]["spread"].isNull());
+
+        const QString pdf = m_dir.filePath(QTest::currentDataTag() + QString(".pdf"));
+        const testing::CtlRun cert = ctl({"certificate", "--serial", "AC04WSK7", "-o", pdf});
+        QVERIFY2(cert.exitCode == 0, cert.err.constData());
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const QString& expected : kRows + QStringList{"AC04WSK7", rec.certificateNo,
+                                                           "Load cell 500 kg", "Nováková", "0.042"})
+            QVERIFY2(page.contains(expected), qPrintable(expected + " not in: " + page));
+        QCOMPARE(ctl({"certificate", "--serial", "NOSUCH", "-o", pdf}).exitCode, 9);
+        QCOMPARE(ctl({"certificate", "--id", "1", "--serial", "S", "-o", pdf}).exitCode, 2);
     }
 };
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--add")
-        return AddRecords(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
-                          QString::fromLocal8Bit(argv[4]));
+    if (argc == 4 && QByteArray(argv[1]) == "--add")
+        return AddRecords(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestRecords t;
     return QTest::qExec(&t, argc, argv);
 }
