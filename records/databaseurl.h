@@ -2,6 +2,7 @@
 // Where the calibration history lives: a URL from the environment or the
 // settings, else an SQLite file in the data folder.
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -17,12 +18,14 @@ struct DatabaseTarget {
     int port = -1;
     QString user;
     QString password;
-    QString url; // as configured, for messages (without the password)
+    QStringList options; // the server's connection options, key=value
+    QString url;         // as configured, for messages (without the password)
 };
 
 // postgresql://user[:password]@host[:port]/db, postgresql://user@/db?host=/socket/dir,
 // postgres:// alike, sqlite:///path/file.sqlite; a plain absolute path is an SQLite file.
-// false with a one-line reason for anything else.
+// The server's other parameters (?sslmode=verify-full&...) go to its driver; one
+// it does not take, or any on an SQLite file, is refused with a one-line reason.
 bool ParseDatabaseUrl(const QString& url, DatabaseTarget& target, QString* error);
 
 // DefaultDataFolder()/calibrations.sqlite; empty when there is no data folder.

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "records/operatorfields.h"
 #include "records/recordstore.h"
+#include "records/writeoutcome.h"
 #include "report/certificatefigures.h"
 #include "report/certificatetexts.h"
 #include "support/ctlrunner.h"
@@ -55,7 +56,8 @@ int AddRecords(const QString& url, const QString& serial) {
     RecordStore store;
     if (!store.open(url).ok()) return 2;
     for (int i = 0; i < kEach; ++i) {
-        CalibrationRecord r = Sample(serial, RecordKind::BlockWrite, i);
+        CalibrationRecord r = Sample(serial, RecordKind::Calibration, i);
+        r.result = kRecordDone;
         if (!store.add(r).ok()) return 1;
     }
     return 0;
@@ -84,7 +86,10 @@ class TestRecords : public QObject {
                                             {"A", RecordKind::Constants, 4}}) {
             added.push_back(Sample(serial, kind, minute));
             QCOMPARE(store.add(added.back()).text, QString());
-            QVERIFY(added.back().id > 0 && added.back().certificateNo.startsWith("QM07-2026-"));
+            // Only the successful calibration takes a certificate number.
+            QVERIFY(added.back().id > 0);
+            QCOMPARE(added.back().certificateNo.startsWith("QM07-2026-" + store.historyId() + "-"),
+                     kind == RecordKind::Calibration);
         }
         CalibrationRecord got;
         QVERIFY(store.get(added[1].id, got).ok());
@@ -95,9 +100,10 @@ class TestRecords : public QObject {
         QCOMPARE(all.front(), added[3]);
         QCOMPARE(ofA.size(), 3u);
         QCOMPARE(ofA.back(), added[0]);
-        // The latest calibration of A is the block write; the constants write is no calibration.
+        // The latest calibration of A is the calibration: neither the block write
+        // nor the constants write is one.
         QVERIFY(store.latest("A", got).ok());
-        QCOMPARE(got.id, added[2].id);
+        QCOMPARE(got.id, added[0].id);
         QCOMPARE(store.latest("C", got).code, int(kDbNotFound));
         QCOMPARE(store.get(9999, got).code, int(kDbNotFound));
     }
@@ -152,23 +158,105 @@ class TestRecords : public QObject {
         QCOMPARE(all[1].points, points);
         CalibrationRecord next = Sample("S1", RecordKind::Calibration, 5);
         QVERIFY(store.add(next).ok());
-        QCOMPARE(next.certificateNo, QString("QM07-2026-000003"));
+        QVERIFY(QRegularExpression("^[0-9A-Z]{6}$").match(store.historyId()).hasMatch());
+        QCOMPARE(next.certificateNo, "QM07-2026-" + store.historyId() + "-000003");
+        // Another history (a second bench, the local fallback) numbers apart.
+        RecordStore other;
+        CalibrationRecord elsewhere = next;
+        QVERIFY(other.open(freshUrl()).ok() && other.add(elsewhere).ok());
+        QVERIFY(elsewhere.certificateNo.endsWith("-000001") &&
+                other.historyId() != store.historyId());
 
-        QVERIFY(QSqlQuery(store.database()).exec("UPDATE schema_version SET version = 3"));
+        QVERIFY(QSqlQuery(store.database()).exec("UPDATE schema_version SET version = 4"));
         RecordStore newer;
         const DatabaseStatus s = newer.open(url);
         QCOMPARE(s.code, int(kDbTooNew));
-        QVERIFY(s.text.contains("version 3") && !newer.isOpen());
+        QVERIFY(s.text.contains("version 4") && !newer.isOpen());
+    }
+
+    // A write is recorded in two steps: started before its first byte (no
+    // certificate, no calibration yet), then its outcome once. A connection
+    // gone read-only is replaced for the outcome; a history that takes no
+    // row (a full disk, a file without rights) refuses the start.
+    void writeInTwoSteps_data() { testing::AddBackendRows(); }
+    void writeInTwoSteps() {
+        const QString readOnly = QTest::currentDataTag() == QString("sqlite")
+                                     ? "PRAGMA query_only = 1"
+                                     : "SET SESSION default_transaction_read_only = on";
+        RecordStore store;
+        QVERIFY(store.open(freshUrl()).ok());
+        CalibrationRecord rec = Sample("S1", RecordKind::Calibration, 1), got;
+        QCOMPARE(store.begin(rec).text, QString());
+        QVERIFY(store.get(rec.id, got).ok());
+        QCOMPARE(got.result, kRecordStarted);
+        QVERIFY(got.certificateNo.isEmpty() && got.imageAfter.isEmpty());
+        QCOMPARE(store.latest("S1", got).code, int(kDbNotFound));
+
+        QVERIFY(QSqlQuery(store.database()).exec(readOnly));
+        QCOMPARE(store.finish(rec).text, QString());
+        QVERIFY(store.get(rec.id, got).ok() && store.latest("S1", got).ok());
+        QCOMPARE(got, rec);
+        QVERIFY(!rec.certificateNo.isEmpty());
+        QCOMPARE(store.finish(rec).code, int(kDbNotFound)); // never finished twice
+
+        CalibrationRecord refused = Sample("S2", RecordKind::BlockWrite, 2), unsent = refused;
+        QVERIFY(store.begin(unsent).ok() && store.discard(unsent.id).ok());
+        QCOMPARE(testing::RefuseWrites(store.database(), "INSERT"), QString());
+        QVERIFY(!store.begin(refused).ok());
+        std::vector<CalibrationRecord> all;
+        QVERIFY(store.history(all).ok());
+        QCOMPARE(all.size(), 1u);
+    }
+
+    // A shared history read back: rows of a kind a newer program wrote are
+    // left out and named; the rest come a page at a time, ties in time
+    // included, each once; reading waits for no other bench's write.
+    void readingTheHistory_data() { testing::AddBackendRows(); }
+    void readingTheHistory() {
+        const QString url = freshUrl();
+        RecordStore store;
+        QVERIFY(store.open(url).ok());
+        QSqlQuery q(store.database());
+        QVERIFY2(q.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "450) INSERT INTO calibrations (kind, recorded_at, bench, operator_name,"
+                        " reference_standard, device, serial_no, block, backup_path, result,"
+                        " result_text) SELECT CASE WHEN i = 7 THEN 'verification' ELSE 'write' "
+                        "END, '2026-12-0' || CAST(1 + i % 3 AS TEXT) || 'T10:00:00.000Z', 'b',"
+                        " 'o', 'r', 'd', 'S', 0, '', 1, '' FROM n"),
+                 qPrintable(q.lastError().text()));
+        std::vector<CalibrationRecord> all;
+        std::vector<qint64> skipped;
+        QVERIFY(store.history(all, {}, &skipped).ok());
+        QCOMPARE(skipped, std::vector<qint64>{7});
+        QCOMPARE(all.size(), 449u);
+        for (size_t i = 1; i < all.size(); ++i)
+            QVERIFY(std::pair(all[i - 1].timeUtc, all[i - 1].id) >
+                    std::pair(all[i].timeUtc, all[i].id));
+        CalibrationRecord got;
+        QCOMPARE(store.get(7, got).code, int(kDbNotFound));
+        if (QTest::currentDataTag() != QString("sqlite")) return;
+        QVERIFY(QSqlQuery(store.database()).exec("BEGIN IMMEDIATE")); // another bench writes
+        RecordStore reader;
+        QCOMPARE(reader.open(url).text, QString());
+        QVERIFY(reader.history(all).ok());
     }
 
     void urls_data() {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("expected"); // driver|database|host|port|user, or "" for refused
+        // driver|database|host|port|user|options, or "" for refused
+        QTest::addColumn<QString>("expected");
         for (auto [url, expected] :
-             {std::pair{"postgresql://lab:secret@db.lab:5433/qm07", "QPSQL|qm07|db.lab|5433|lab"},
-              {"postgres://qm07@/hist?host=/run/postgresql", "QPSQL|hist|/run/postgresql|-1|qm07"},
-              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|"},
+             {std::pair{"postgresql://lab:secret@db.lab:5433/qm07",
+                        "QPSQL|qm07|db.lab|5433|lab|connect_timeout=5"},
+              {"postgres://qm07@/hist?host=/run/postgresql&sslmode=verify-full",
+               "QPSQL|hist|/run/postgresql|-1|qm07|sslmode=verify-full,connect_timeout=5"},
+              {"postgresql://lab@db/qm07?connect_timeout=20",
+               "QPSQL|qm07|db|-1|lab|connect_timeout=20"},
+              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1||"},
               {"postgresql://lab@db.lab/", ""},
+              {"postgresql://lab@db/qm07?sslmode=require%20dbname=x", ""},
+              {"postgresql://lab@db/qm07?nosuch=1", ""},
+              {"sqlite:///var/lib/qm/c.sqlite?mode=ro", ""},
               {"sqlite:///", ""},
               {"mysql://lab@db/qm07", ""}})
             QTest::newRow(url) << QString(url) << QString(expected);
@@ -181,10 +269,10 @@ class TestRecords : public QObject {
         QCOMPARE(ParseDatabaseUrl(url, t, &error), !expected.isEmpty());
         QVERIFY(expected.isEmpty() ? error.contains(url) : !t.url.contains("secret"));
         if (!expected.isEmpty())
-            QCOMPARE(
-                QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user})
-                    .join('|'),
-                expected);
+            QCOMPARE(QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user,
+                                  t.options.join(',')})
+                         .join('|'),
+                     expected);
     }
 
     // The environment wins over the settings, which win over the local file.
@@ -227,11 +315,21 @@ class TestRecords : public QObject {
     void historyAndCertificate_data() { testing::AddBackendRows(); }
     void historyAndCertificate() {
         const QString url = freshUrl();
+        // Newer than the calibration: one that failed, a block write, a text
+        // with control characters from another bench, a row of a newer kind.
         CalibrationRecord rec = Sample("AC04WSK7", RecordKind::Calibration, 1),
-                          older = Sample("AC04WSK7", RecordKind::Calibration, 0);
+                          older = Sample("AC04WSK7", RecordKind::Calibration, 0),
+                          failed = Sample("AC04WSK7", RecordKind::Calibration, 3),
+                          write = Sample("AC04WSK7", RecordKind::BlockWrite, 4);
+        write.operatorName = QString::fromLatin1("Eve\x1b]0;x\x07\r");
         {
             RecordStore store;
-            QVERIFY(store.open(url).ok() && store.add(rec).ok() && store.add(older).ok());
+            QVERIFY(store.open(url).ok());
+            for (CalibrationRecord* r : {&rec, &older, &failed, &write})
+                QVERIFY(store.add(*r).ok());
+            QVERIFY(QSqlQuery(store.database())
+                        .exec("UPDATE calibrations SET kind = 'verification' WHERE id = " +
+                              QString::number(older.id)));
         }
         qputenv(kDatabaseEnv, url.toLocal8Bit());
         const auto ctl = [&](const QStringList& args) {
@@ -239,9 +337,21 @@ class TestRecords : public QObject {
         };
         const QJsonArray all =
             QJsonDocument::fromJson(ctl({"history", "--serial", "AC04WSK7", "--json"}).out).array();
-        QCOMPARE(all.size(), 2);
-        QCOMPARE(all[0]["id"].toInteger(), rec.id);
-        QVERIFY(all[0]["points"][1]["spread"].isNull());
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[2]["id"].toInteger(), rec.id);
+        QVERIFY(all[2]["points"][1]["spread"].isNull());
+        const testing::CtlRun plain = ctl({"history"});
+        QCOMPARE(plain.exitCode, 0);
+        QVERIFY2(plain.out.contains("Eve\\x1b]0;x\\x07\\x0d  ") &&
+                     plain.err.contains("1 record(s)") &&
+                     plain.err.contains("#" + QByteArray::number(older.id)),
+                 plain.out + plain.err);
+        QProcess full;
+        full.setProcessEnvironment(testing::CtlEnvironment(m_dir.path(), QString()));
+        full.setStandardOutputFile("/dev/full");
+        full.start(QM07CTL_PATH, {"history"});
+        QVERIFY(full.waitForFinished(30000));
+        QCOMPARE(full.exitCode(), 2);
 
         const QString pdf = m_dir.filePath(QTest::currentDataTag() + QString(".pdf"));
         const testing::CtlRun cert = ctl({"certificate", "--serial", "AC04WSK7", "-o", pdf});
@@ -254,6 +364,7 @@ class TestRecords : public QObject {
                                                            "Load cell 500 kg", "Nováková", "0.042"})
             QVERIFY2(page.contains(expected), qPrintable(expected + " not in: " + page));
         QCOMPARE(ctl({"certificate", "--serial", "NOSUCH", "-o", pdf}).exitCode, 9);
+        QCOMPARE(ctl({"certificate", "--id", QString::number(failed.id), "-o", pdf}).exitCode, 9);
         QCOMPARE(ctl({"certificate", "--id", "1", "--serial", "S", "-o", pdf}).exitCode, 2);
     }
 };
