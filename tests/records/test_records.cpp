@@ -12,6 +12,7 @@
 
 #include "core/settings.h"
 #include "records/operatorfields.h"
+#include "records/recordedwrite.h"
 #include "records/recordstore.h"
 #include "records/writeoutcome.h"
 #include "report/certificatefigures.h"
@@ -210,6 +211,54 @@ class TestRecords : public QObject {
         QCOMPARE(all.size(), 1u);
     }
 
+    // A write's record, as both front ends make it: the local file only when
+    // the front end agrees (never offered in place of itself); an outcome
+    // stored there says where it was started; a calibration's points take the
+    // curve's spreads.
+    void recordingAWrite() {
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        std::vector<HistoryStep> asked;
+        const auto answer = [&asked](bool agree) -> LocalFallback {
+            return [&asked, agree](HistoryStep step, const QString&, const DatabaseStatus&) {
+                asked.push_back(step);
+                return agree;
+            };
+        };
+        RecordStore store;
+        QCOMPARE(OpenWriteHistory(store, "mysql://lab@db/qm07", {}).code, int(kDbBadUrl));
+        QVERIFY(OpenWriteHistory(store, "mysql://lab@db/qm07", answer(true)).ok());
+        QCOMPARE(store.url(), LocalDatabaseUrl());
+
+        const QString url = testing::FreshDatabaseUrl("sqlite", m_dir);
+        QVERIFY(OpenWriteHistory(store, url, answer(true)).ok());
+        const QString startedIn = store.url();
+        CalibrationRecord rec = Sample("S1", RecordKind::Calibration, 2), got;
+        QVERIFY(BeginWriteRecord(store, rec, {}).ok());
+        const qint64 started = rec.id;
+        SaveReport report;
+        report.readBack = ReadBack::Agrees;
+        report.imageAfter = rec.imageAfter;
+        const CurveFacts facts{{0.5, std::nullopt, 0.25}, 0.07};
+        QCOMPARE(testing::RefuseWrites(store.database(), "UPDATE"), QString());
+        QVERIFY(!RecordBlockWrite(store, rec, report, facts, answer(false)).ok());
+        QVERIFY(store.url() != LocalDatabaseUrl());
+        QVERIFY(RecordBlockWrite(store, rec, report, facts, answer(true)).ok());
+        QCOMPARE(store.url(), LocalDatabaseUrl());
+        QVERIFY(store.get(rec.id, got).ok());
+        QCOMPARE(
+            got.resultText,
+            QString("written and read back (started as #%1 in %2)").arg(started).arg(startedIn));
+        QCOMPARE(got.points.at(0).spread, 0.5);
+        QVERIFY(!got.points.at(1).spread);
+        QCOMPARE(got.points.at(2).spread, 0.25);
+        QCOMPARE(got.nonLinearity, 0.07);
+
+        QCOMPARE(testing::RefuseWrites(store.database(), "INSERT"), QString());
+        CalibrationRecord next = Sample("S2", RecordKind::BlockWrite, 3);
+        QVERIFY(!BeginWriteRecord(store, next, answer(true)).ok());
+        QCOMPARE(asked, (std::vector{HistoryStep::Open, HistoryStep::Finish, HistoryStep::Finish}));
+    }
+
     // A shared history read back: rows of a kind a newer program wrote are
     // left out and named; the rest come a page at a time, ties in time
     // included, each once; reading waits for no other bench's write.
@@ -245,16 +294,18 @@ class TestRecords : public QObject {
 
     void urls_data() {
         QTest::addColumn<QString>("url");
-        // driver|database|host|port|user|options, or "" for refused
+        // driver|database|host|port|user|password|options, or "" for refused
         QTest::addColumn<QString>("expected");
         for (auto [url, expected] :
              {std::pair{"postgresql://lab:secret@db.lab:5433/qm07",
-                        "QPSQL|qm07|db.lab|5433|lab|connect_timeout=5"},
+                        "QPSQL|qm07|db.lab|5433|lab|secret|connect_timeout=5"},
+              {"postgresql://lab:p%40ss%3A1@db/qm07",
+               "QPSQL|qm07|db|-1|lab|p@ss:1|connect_timeout=5"},
               {"postgres://qm07@/hist?host=/run/postgresql&sslmode=verify-full",
-               "QPSQL|hist|/run/postgresql|-1|qm07|sslmode=verify-full,connect_timeout=5"},
+               "QPSQL|hist|/run/postgresql|-1|qm07||sslmode=verify-full,connect_timeout=5"},
               {"postgresql://lab@db/qm07?connect_timeout=20",
-               "QPSQL|qm07|db|-1|lab|connect_timeout=20"},
-              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1||"},
+               "QPSQL|qm07|db|-1|lab||connect_timeout=20"},
+              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|||"},
               {"postgresql://lab@db.lab/", ""},
               {"postgresql://lab@db/qm07?sslmode=require%20dbname=x", ""},
               {"postgresql://lab@db/qm07?nosuch=1", ""},
@@ -269,10 +320,11 @@ class TestRecords : public QObject {
         DatabaseTarget t;
         QString error;
         QCOMPARE(ParseDatabaseUrl(url, t, &error), !expected.isEmpty());
-        QVERIFY(expected.isEmpty() ? error.contains(url) : !t.url.contains("secret"));
+        QVERIFY(expected.isEmpty() ? error.contains(url)
+                                   : !t.url.contains("secret") && !t.url.contains("p%40"));
         if (!expected.isEmpty())
             QCOMPARE(QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user,
-                                  t.options.join(',')})
+                                  t.password, t.options.join(',')})
                          .join('|'),
                      expected);
     }
