@@ -1,9 +1,12 @@
 // The calibration history on both backends and the certificate made from it:
 // what goes in comes out, newest first; two processes adding at once lose
 // nothing; an old schema is upgraded with its records, a newer one left alone.
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,10 +15,12 @@
 
 #include "core/settings.h"
 #include "records/operatorfields.h"
+#include "records/recordedwrite.h"
 #include "records/recordstore.h"
 #include "records/writeoutcome.h"
 #include "report/certificatefigures.h"
 #include "report/certificatetexts.h"
+#include "report/curveplot.h"
 #include "support/ctlrunner.h"
 #include "support/files.h"
 #include "support/layoutimage.h"
@@ -210,6 +215,54 @@ class TestRecords : public QObject {
         QCOMPARE(all.size(), 1u);
     }
 
+    // A write's record, as both front ends make it: the local file only when
+    // the front end agrees (never offered in place of itself); an outcome
+    // stored there says where it was started; a calibration's points take the
+    // curve's spreads.
+    void recordingAWrite() {
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        std::vector<HistoryStep> asked;
+        const auto answer = [&asked](bool agree) -> LocalFallback {
+            return [&asked, agree](HistoryStep step, const QString&, const DatabaseStatus&) {
+                asked.push_back(step);
+                return agree;
+            };
+        };
+        RecordStore store;
+        QCOMPARE(OpenWriteHistory(store, "mysql://lab@db/qm07", {}).code, int(kDbBadUrl));
+        QVERIFY(OpenWriteHistory(store, "mysql://lab@db/qm07", answer(true)).ok());
+        QCOMPARE(store.url(), LocalDatabaseUrl());
+
+        const QString url = testing::FreshDatabaseUrl("sqlite", m_dir);
+        QVERIFY(OpenWriteHistory(store, url, answer(true)).ok());
+        const QString startedIn = store.url();
+        CalibrationRecord rec = Sample("S1", RecordKind::Calibration, 2), got;
+        QVERIFY(BeginWriteRecord(store, rec, {}).ok());
+        const qint64 started = rec.id;
+        SaveReport report;
+        report.readBack = ReadBack::Agrees;
+        report.imageAfter = rec.imageAfter;
+        const CurveFacts facts{{0.5, std::nullopt, 0.25}, 0.07};
+        QCOMPARE(testing::RefuseWrites(store.database(), "UPDATE"), QString());
+        QVERIFY(!RecordBlockWrite(store, rec, report, facts, answer(false)).ok());
+        QVERIFY(store.url() != LocalDatabaseUrl());
+        QVERIFY(RecordBlockWrite(store, rec, report, facts, answer(true)).ok());
+        QCOMPARE(store.url(), LocalDatabaseUrl());
+        QVERIFY(store.get(rec.id, got).ok());
+        QCOMPARE(
+            got.resultText,
+            QString("written and read back (started as #%1 in %2)").arg(started).arg(startedIn));
+        QCOMPARE(got.points.at(0).spread, 0.5);
+        QVERIFY(!got.points.at(1).spread);
+        QCOMPARE(got.points.at(2).spread, 0.25);
+        QCOMPARE(got.nonLinearity, 0.07);
+
+        QCOMPARE(testing::RefuseWrites(store.database(), "INSERT"), QString());
+        CalibrationRecord next = Sample("S2", RecordKind::BlockWrite, 3);
+        QVERIFY(!BeginWriteRecord(store, next, answer(true)).ok());
+        QCOMPARE(asked, (std::vector{HistoryStep::Open, HistoryStep::Finish, HistoryStep::Finish}));
+    }
+
     // A shared history read back: rows of a kind a newer program wrote are
     // left out and named; the rest come a page at a time, ties in time
     // included, each once; reading waits for no other bench's write.
@@ -245,16 +298,18 @@ class TestRecords : public QObject {
 
     void urls_data() {
         QTest::addColumn<QString>("url");
-        // driver|database|host|port|user|options, or "" for refused
+        // driver|database|host|port|user|password|options, or "" for refused
         QTest::addColumn<QString>("expected");
         for (auto [url, expected] :
              {std::pair{"postgresql://lab:secret@db.lab:5433/qm07",
-                        "QPSQL|qm07|db.lab|5433|lab|connect_timeout=5"},
+                        "QPSQL|qm07|db.lab|5433|lab|secret|connect_timeout=5"},
+              {"postgresql://lab:p%40ss%3A1@db/qm07",
+               "QPSQL|qm07|db|-1|lab|p@ss:1|connect_timeout=5"},
               {"postgres://qm07@/hist?host=/run/postgresql&sslmode=verify-full",
-               "QPSQL|hist|/run/postgresql|-1|qm07|sslmode=verify-full,connect_timeout=5"},
+               "QPSQL|hist|/run/postgresql|-1|qm07||sslmode=verify-full,connect_timeout=5"},
               {"postgresql://lab@db/qm07?connect_timeout=20",
-               "QPSQL|qm07|db|-1|lab|connect_timeout=20"},
-              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1||"},
+               "QPSQL|qm07|db|-1|lab||connect_timeout=20"},
+              {"sqlite:///var/lib/qm/c.sqlite", "QSQLITE|/var/lib/qm/c.sqlite||-1|||"},
               {"postgresql://lab@db.lab/", ""},
               {"postgresql://lab@db/qm07?sslmode=require%20dbname=x", ""},
               {"postgresql://lab@db/qm07?nosuch=1", ""},
@@ -269,10 +324,11 @@ class TestRecords : public QObject {
         DatabaseTarget t;
         QString error;
         QCOMPARE(ParseDatabaseUrl(url, t, &error), !expected.isEmpty());
-        QVERIFY(expected.isEmpty() ? error.contains(url) : !t.url.contains("secret"));
+        QVERIFY(expected.isEmpty() ? error.contains(url)
+                                   : !t.url.contains("secret") && !t.url.contains("p%40"));
         if (!expected.isEmpty())
             QCOMPARE(QStringList({t.driver, t.databaseName, t.host, QString::number(t.port), t.user,
-                                  t.options.join(',')})
+                                  t.password, t.options.join(',')})
                          .join('|'),
                      expected);
     }
@@ -286,6 +342,29 @@ class TestRecords : public QObject {
         QCOMPARE(ConfiguredDatabaseUrl(settings), QString("postgresql://a@b/c"));
         qputenv(kDatabaseEnv, "postgresql://x@y/z");
         QCOMPARE(ConfiguredDatabaseUrl(settings), QString("postgresql://x@y/z"));
+    }
+
+    // The certificate's plot as the screen's: value across, signal upwards. A
+    // point low in value and midway in signal stands left of the middle.
+    void certificatePlotAxes() {
+        CertificateFigures f;
+        f.rows = {{0, 0, {}, {}, {}}, {1, 100, {}, {}, {}}, {2, 1000, {}, {}, {}}};
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawCurvePlot(painter, QRectF(0, 0, 1000, 800), f, "value", "signal");
+        painter.end();
+        const auto ringNear = [&image](int x, int y) {
+            for (int dy = -60; dy <= 60; ++dy)
+                for (int dx = -60; dx <= 60; ++dx)
+                    if (image.pixelColor(x + dx, y + dy).red() > 150 &&
+                        image.pixelColor(x + dx, y + dy).blue() < 80)
+                        return true;
+            return false;
+        };
+        // Ranges (-250, 1250) and (-0.5, 2.5): the point at 23% across, half way up.
+        QVERIFY(ringNear(280, 390));
+        QVERIFY(!ringNear(530, 590)); // where signal across would put it
     }
 
     // Without a stored image there is no curve to compare with.
@@ -372,7 +451,7 @@ class TestRecords : public QObject {
 };
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the certificate's plot draws text
     if (argc == 4 && QByteArray(argv[1]) == "--add")
         return AddRecords(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestRecords t;
